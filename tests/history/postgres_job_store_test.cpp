@@ -1,0 +1,215 @@
+// The shared history on a PostgreSQL server of the test's own: the same jobs list and read back
+// as in the workshop PC's file; the server stopped in the middle of a job, and the job arriving
+// once it is back; two machines writing to it at once.
+
+#include "history/postgres_job_store.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <thread>
+
+#include "history/history_writer.h"
+#include "history/sqlite_job_store.h"
+#include "history_test_jobs.h"
+#include "postgres_server.h"
+#include "support/test_files.h"
+
+namespace chromaflow {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::expectSameJob;
+using testing::PostgresServer;
+using testing::sampleJob;
+
+constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+constexpr std::int64_t kMay2024 = 1'714'521'600'000;
+
+struct SharedHistory : ::testing::Test {
+  PostgresServer server;
+  void SetUp() override {
+    if (!server.problem().empty()) GTEST_SKIP() << "No PostgreSQL server for this test: " << server.problem();
+  }
+};
+
+TEST_F(SharedHistory, TheSameJobsListAndReadBackAsInThePCsFile) {
+  testing::TempDir dir;
+  SqliteJobStore file(dir.file("history.sqlite"), {.machine = "atelier-1"});
+  PostgresJobStore shared(server.connection(), {.machine = "atelier-1"});
+  file.open();
+  shared.open();
+  const JobRecord early = testing::paintedRecord(25);
+  const char* projects[] = {"Façade nord", "Hall 100%", "Hall_B", "hall C", "Fa\xe7" "ade sud"};
+  for (JobStore* store : std::initializer_list<JobStore*>{&file, &shared}) {
+    for (int i = 0; i < 5; ++i) {
+      StoredJob job = sampleJob(projects[i], kMay2024 + (i % 3) * kDay, i % 2 ? early : testing::wholeWall());
+      job.uid = "atelier-1-" + std::to_string(i);
+      const std::int64_t id = store->beginJob(job);
+      if (i == 1) continue;  // left running
+      store->updateJob(id, sampleJob(projects[i], kMay2024 + (i % 3) * kDay));
+      job.status = i == 3 ? JobStatus::Interrupted : JobStatus::Finished;
+      store->finishJob(id, job);
+    }
+  }
+  for (const auto& [since, search] : std::vector<std::pair<std::optional<std::int64_t>, std::string>>{
+           {std::nullopt, ""}, {kMay2024 + kDay, ""}, {std::nullopt, "hall"}, {std::nullopt, "100%"},
+           {std::nullopt, "l_"}, {std::nullopt, "Façade"}, {kMay2024, "Durand"}, {std::nullopt, "'); --"}}) {
+    const std::vector<JobSummary> listed = file.list(since, search);
+    EXPECT_EQ(shared.list(since, search), listed) << search;
+    EXPECT_EQ(shared.list(since, search, 2), file.list(since, search, 2)) << search;
+  }
+  const std::vector<JobSummary> all = file.list(std::nullopt, "");
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all.back().projectName, "Façade nord");
+  EXPECT_EQ(all[1].projectName, "Façade sud") << "read as Windows-1252 by both";
+  for (const JobSummary& job : all) {
+    const StoredJob there = shared.load(job.id);
+    expectSameJob(there, file.load(job.id));
+    EXPECT_EQ(there.status, job.status);
+  }
+  EXPECT_EQ(shared.closeUnfinished(), 1);
+  EXPECT_EQ(shared.load(all[3].id).status, JobStatus::Interrupted);
+}
+
+TEST_F(SharedHistory, AJobWrittenWhileTheServerIsDownArrivesOnceItIsBack) {
+  testing::TempDir dir;
+  HistoryWriterOptions options;
+  options.firstRetry = 50ms;
+  options.longestRetry = 200ms;
+  const auto writer = startHistoryWriter(
+      {.localPath = dir.file("history.sqlite"), .shared = server.connection(), .machine = "atelier-1"}, options);
+  const HistoryWriter::Ticket ticket = writer->begin(sampleJob("Hall", kMay2024, testing::paintedRecord(25)));
+  ASSERT_TRUE(writer->settle(10s)) << writer->state().text();
+  PostgresJobStore shared(server.connection(), {.machine = "bureau"});
+  shared.open();
+  ASSERT_EQ(shared.list(std::nullopt, "").size(), 1u);
+  EXPECT_EQ(shared.list(std::nullopt, "")[0].status, JobStatus::Running);
+
+  // The server goes away in the middle of the job.
+  ASSERT_TRUE(server.stop());
+  writer->update(ticket, sampleJob("Hall", kMay2024, testing::paintedRecord(40)));
+  StoredJob last = sampleJob("Hall", kMay2024);
+  last.endedMs += 1234;
+  writer->finish(ticket, last);
+  EXPECT_FALSE(writer->settle(1s));
+  HistoryState state = writer->state();
+  EXPECT_FALSE(state.reachable);
+  EXPECT_EQ(state.waiting, 1u);
+  EXPECT_EQ(state.text().rfind("Historique partagé injoignable (PostgreSQL /tmp/cfpg-", 0), 0u) << state.text();
+  EXPECT_NE(state.text().find("1 travail gardé sur ce poste"), std::string::npos) << state.text();
+  EXPECT_NE(state.lastError.find("ne répond pas"), std::string::npos) << state.lastError;
+  {
+    SqliteJobStore file(dir.file("history.sqlite"));
+    file.open();
+    ASSERT_EQ(file.list(std::nullopt, "").size(), 1u);
+    EXPECT_EQ(file.list(std::nullopt, "")[0].status, JobStatus::Finished) << "kept on the PC meanwhile";
+  }
+
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(writer->settle(10s)) << writer->state().text();
+  state = writer->state();
+  EXPECT_TRUE(state.reachable);
+  EXPECT_EQ(state.waiting, 0u);
+  EXPECT_EQ(state.lastError, "");
+  shared.open();
+  const std::vector<JobSummary> jobs = shared.list(std::nullopt, "");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].status, JobStatus::Finished);
+  const StoredJob arrived = shared.load(jobs[0].id);
+  expectSameJob(arrived, [&] {
+    StoredJob expected = last;
+    expected.uid = arrived.uid;
+    expected.machine = "atelier-1";
+    return expected;
+  }());
+}
+
+TEST_F(SharedHistory, TwoMachinesWriteToTheSameServerAtOnce) {
+  constexpr int kJobs = 12;
+  const auto paint = [&](const std::string& machine) {
+    PostgresJobStore store(server.connection(), {.machine = machine});
+    store.open();  // both at once on a new history: one makes the tables
+    for (int i = 0; i < kJobs; ++i) {
+      StoredJob job = sampleJob("Mur " + std::to_string(i), kMay2024 + i * 1000);
+      job.machine.clear();
+      const std::int64_t id = store.beginJob(job);
+      store.updateJob(id, job);
+      store.finishJob(id, job);
+    }
+  };
+  std::thread first(paint, "atelier-1"), second(paint, "atelier-2");
+  first.join();
+  second.join();
+
+  PostgresJobStore one(server.connection(), {.machine = "atelier-1"}), two(server.connection(), {.machine = "atelier-2"});
+  one.open();
+  two.open();
+  const std::vector<JobSummary> jobs = one.list(std::nullopt, "");
+  ASSERT_EQ(jobs.size(), 2u * kJobs);
+  int ofFirst = 0;
+  for (const JobSummary& job : jobs) {
+    EXPECT_EQ(job.status, JobStatus::Finished);
+    ofFirst += job.machine == "atelier-1";
+  }
+  EXPECT_EQ(ofFirst, kJobs);
+  EXPECT_EQ(one.list(std::nullopt, "atelier-2").size(), static_cast<std::size_t>(kJobs));
+
+  // A machine starting again closes its own jobs cut off, never one another machine is painting.
+  StoredJob running = sampleJob("Cave", kMay2024 + kDay);
+  running.machine.clear();
+  const std::int64_t id = two.beginJob(running);
+  EXPECT_EQ(one.closeUnfinished(), 0);
+  EXPECT_EQ(one.load(id).status, JobStatus::Running);
+  EXPECT_EQ(two.closeUnfinished(), 1);
+  EXPECT_EQ(one.load(id).status, JobStatus::Interrupted);
+}
+
+TEST_F(SharedHistory, AServerHistoryOfALaterVersionIsLeftUntouched) {
+  {
+    PostgresJobStore store(server.connection());
+    store.open();
+    store.beginJob(sampleJob("Hall", kMay2024));
+  }
+  // What a later program would leave: its version, its own table.
+  PGconn* other = PQconnectdb(server.connection().c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  PQclear(PQexec(other, "UPDATE chromaflow_schema SET version = 7"));
+  PostgresJobStore store(server.connection());
+  try {
+    store.open();
+    ADD_FAILURE() << "opened";
+  } catch (const HistoryError& error) {
+    EXPECT_EQ(error.problem(), HistoryProblem::NewerSchema);
+    EXPECT_NE(std::string(error.what()).find("version 7, plus récente que celle que ce programme connaît (1)"),
+              std::string::npos)
+        << error.what();
+  }
+  PQclear(PQexec(other, "UPDATE chromaflow_schema SET version = 1"));
+  PQfinish(other);
+  store.open();
+  EXPECT_EQ(store.list(std::nullopt, "").size(), 1u);
+}
+
+TEST(PostgresJobStore, AServerThatDoesNotAnswerIsSaidSoAndThePasswordIsNeverShown) {
+  PostgresJobStore store("postgresql://peintre:secret@atelier:5433/chromaflow");
+  EXPECT_EQ(store.target(), "PostgreSQL atelier:5433/chromaflow");
+  PostgresJobStore words("host=/nonexistent/socket port=5499 user=chromaflow password=secret dbname=postgres");
+  EXPECT_EQ(words.target(), "PostgreSQL /nonexistent/socket:5499/postgres");
+  try {
+    words.open();
+    ADD_FAILURE() << "connected";
+  } catch (const HistoryError& error) {
+    EXPECT_EQ(error.problem(), HistoryProblem::Unreachable);
+    EXPECT_EQ(std::string(error.what()).rfind("L'historique partagé PostgreSQL /nonexistent/socket:5499/postgres ne "
+                                              "répond pas (",
+                                              0),
+              0u)
+        << error.what();
+    EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+  }
+  EXPECT_THROW(words.list(std::nullopt, ""), HistoryError) << "not connected: an error, not a crash";
+}
+
+}  // namespace
+}  // namespace chromaflow
