@@ -274,6 +274,26 @@ TEST_F(SharedHistory, AServerHistoryOfALaterVersionIsLeftUntouched) {
   EXPECT_EQ(store.list(std::nullopt, "").size(), 1u);
 }
 
+// Another machine's trigger makes every insert return no row: an answer we cannot use, said as
+// such, never read past its end.
+TEST_F(SharedHistory, AnInsertThatReturnsNoRowIsAnErrorNotACrash) {
+  PostgresJobStore store(server.connection());
+  store.open();
+  PGconn* other = PQconnectdb(server.connection().c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  PQclear(PQexec(other,
+                 "CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$;"
+                 "CREATE TRIGGER swallow BEFORE INSERT ON jobs FOR EACH ROW EXECUTE FUNCTION swallow()"));
+  PQfinish(other);
+  try {
+    store.beginJob(sampleJob("Hall", kMay2024));
+    ADD_FAILURE() << "a job written where none was kept";
+  } catch (const HistoryError& error) {
+    EXPECT_NE(std::string(error.what()).find("réponse inattendue du serveur"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(store.list(std::nullopt, "").empty());
+}
+
 TEST(PostgresJobStore, AServerThatDoesNotAnswerIsSaidSoAndThePasswordIsNeverShown) {
   PostgresJobStore store("postgresql://peintre:secret@atelier:5433/chromaflow");
   EXPECT_EQ(store.target(), "PostgreSQL atelier:5433/chromaflow");
