@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -100,7 +101,62 @@ std::string fromExcluded(const std::string& columns) {
   return set;
 }
 
+// The passwords a connection text carries, however well formed: libpq's own reading of it, the
+// user's part of a URI ("postgresql://peintre:PASSWORD@atelier/base") and a "password=" word,
+// quoted or not, so that a message quoting a text libpq could not read shows none either.
+std::vector<std::string> passwordsIn(const std::string& connection) {
+  std::vector<std::string> found;
+  const auto keep = [&](std::string password) {
+    if (!password.empty()) found.push_back(std::move(password));
+  };
+  char* error = nullptr;
+  if (PQconninfoOption* words = PQconninfoParse(connection.c_str(), &error)) {
+    for (PQconninfoOption* word = words; word->keyword; ++word)
+      if (std::strcmp(word->keyword, "password") == 0 && word->val) keep(word->val);
+    PQconninfoFree(words);
+  }
+  PQfreemem(error);
+  if (const std::size_t scheme = connection.find("://"); scheme != std::string::npos) {
+    const std::size_t start = scheme + 3, at = connection.find('@', start);
+    const std::size_t colon = connection.find(':', start);
+    if (at != std::string::npos && colon != std::string::npos && colon < at &&
+        connection.find('/', start) > at)
+      keep(connection.substr(colon + 1, at - colon - 1));
+  }
+  for (std::size_t word = connection.find("password"); word != std::string::npos;
+       word = connection.find("password", word + 1)) {
+    std::size_t at = word + 8;
+    while (at < connection.size() && connection[at] == ' ') ++at;
+    if (at >= connection.size() || connection[at] != '=') continue;
+    ++at;
+    while (at < connection.size() && connection[at] == ' ') ++at;
+    std::string value;
+    if (at < connection.size() && connection[at] == '\'') {
+      for (++at; at < connection.size() && connection[at] != '\''; ++at) {
+        if (connection[at] == '\\' && at + 1 < connection.size()) ++at;
+        value += connection[at];
+      }
+    } else {
+      while (at < connection.size() && connection[at] != ' ') value += connection[at++];
+    }
+    keep(value);
+    keep(connection.substr(word));  // the raw text from the word on, as a message may quote it
+  }
+  return found;
+}
+
 }  // namespace
+
+// A message that may quote the connection text, with its passwords hidden.
+std::string withoutPasswords(std::string message, const std::string& connection) {
+  std::vector<std::string> passwords = passwordsIn(connection);
+  // The longest first: a raw quoted text holds its unquoted password.
+  std::sort(passwords.begin(), passwords.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& password : passwords)
+    for (std::size_t at = message.find(password); at != std::string::npos; at = message.find(password, at + 3))
+      message.replace(at, password.size(), "***");
+  return message;
+}
 
 // A statement's result, cleared when it goes.
 class PostgresJobStore::Result {
@@ -175,7 +231,7 @@ pg_conn* PostgresJobStore::connection() {
 }
 
 void PostgresJobStore::fail(const std::string& detail, const char* sqlState, const char* doing) {
-  std::string why = detail;
+  std::string why = withoutPasswords(detail, connection_);
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   const std::string state = sqlState ? sqlState : "";
   // The connection lost, or refused for now (the server stopping or starting).
