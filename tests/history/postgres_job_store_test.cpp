@@ -294,6 +294,27 @@ TEST_F(SharedHistory, AnInsertThatReturnsNoRowIsAnErrorNotACrash) {
   EXPECT_TRUE(store.list(std::nullopt, "").empty());
 }
 
+// Another session holds the jobs' table locked: the list gives up after the lock's time, saying
+// the server does not answer, instead of waiting for ever.
+TEST_F(SharedHistory, ALockHeldByAnotherSessionIsNotWaitedOnForEver) {
+  PostgresJobStore store(server.connection());
+  store.open();
+  store.beginJob(sampleJob("Hall", kMay2024));
+  PGconn* other = PQconnectdb(server.connection().c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  PQclear(PQexec(other, "BEGIN; LOCK TABLE jobs IN ACCESS EXCLUSIVE MODE"));
+  try {
+    store.list(std::nullopt, "");
+    ADD_FAILURE() << "listed under another session's lock";
+  } catch (const HistoryError& error) {
+    EXPECT_EQ(error.problem(), HistoryProblem::Unreachable) << error.what();
+  }
+  PQclear(PQexec(other, "ROLLBACK"));
+  PQfinish(other);
+  store.open();
+  EXPECT_EQ(store.list(std::nullopt, "").size(), 1u);
+}
+
 TEST(PostgresJobStore, AServerThatDoesNotAnswerIsSaidSoAndThePasswordIsNeverShown) {
   PostgresJobStore store("postgresql://peintre:secret@atelier:5433/chromaflow");
   EXPECT_EQ(store.target(), "PostgreSQL atelier:5433/chromaflow");
