@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/common/display_forms.h"
+#include "history/connection_text.h"
 #include "history/postgres_job_store.h"
 #include "history/sqlite_job_store.h"
 
@@ -38,7 +39,7 @@ std::optional<std::string> historyTargetProblem(const std::string& target) {
   // with options of their own ("file:history.sqlite?mode=memory").
   if (target == ":memory:") return "« :memory: » ne garderait aucun chantier" + what;
   // A server's connection mistyped reads as a path: quoted, it shows no password either.
-  const std::string quoted = "« " + withoutPasswords(target, target) + " »";
+  const std::string quoted = "« " + shownWithoutPasswords(target, target) + " »";
   if (::strncasecmp(target.c_str(), "file:", 5) == 0)
     return quoted + " est une adresse SQLite, que ce programme ne suit pas" + what;
   if (target.back() == '/') return quoted + " est un dossier" + what;
@@ -129,9 +130,9 @@ int listHistory(const std::string& target, const std::optional<std::string>& sin
     return 1;
   }
   const bool server = namesServer(target);
-  // A server's connection mistyped ("postgre://peintre:...@atelier/base") reads as a path, which
+  // A server's connection mistyped ("postgres:/peintre:...@atelier/base") reads as a path, which
   // every message quotes without its password all the same.
-  const std::string shown = withoutPasswords(target, target);
+  const std::string shown = shownWithoutPasswords(target, target);
   if (!server) {
     std::error_code unreadable;
     if (!std::filesystem::exists(target, unreadable)) {
@@ -151,7 +152,7 @@ int listHistory(const std::string& target, const std::optional<std::string>& sin
     store->open();
     for (const JobSummary& job : store->list(sinceMs, "")) out << jobListLine(job) << '\n';
   } catch (const HistoryError& error) {
-    err << withoutPasswords(error.what(), target) << '\n';
+    err << shownWithoutPasswords(error.what(), target) << '\n';
     return 1;
   }
   return 0;
