@@ -150,6 +150,16 @@ TEST_F(HistoryListing, TargetsThatKeepNothingAreRefusedAndAPathHoldingAnEqualsSi
     EXPECT_TRUE(!namesServer(path) && !historyTargetProblem(path) && sharedHistoryProblem(path)) << path;
 }
 
+TEST_F(HistoryListing, AMistypedConnectionReadAsAPathIsQuotedWithoutItsPassword) {
+  for (const std::string mistyped :
+       {"postgre://peintre:s3cret@atelier/chromaflow", "postgres:/peintre:s3cret@atelier/chromaflow"}) {
+    const std::string said = listed(mistyped, 1) + historyTargetProblem(mistyped + "/").value_or("") +
+                             sharedHistoryProblem(mistyped).value_or("");
+    EXPECT_NE(said.find("peintre:***@atelier/chromaflow » n'existe pas"), std::string::npos) << said;
+    EXPECT_EQ(said.find("s3cret"), std::string::npos) << said;
+  }
+}
+
 TEST_F(HistoryListing, AnotherProgramsFileIsLeftByteForByteAsItWasByAListAndByAWrite) {
   testing::TempDir dir;
   const std::string other = dir.file("clients.sqlite");

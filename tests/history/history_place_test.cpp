@@ -84,5 +84,19 @@ TEST(HistoryPlace, AChoiceOutOfReachLeavesTheHistoryHereAndSaysWhy) {
   expectTold(file, dir.file("illisible.conf"), "accès refusé à ce fichier ou à l'un de ses dossiers");
 }
 
+TEST(HistoryPlace, NoPasswordIsWrittenAndOneAnOlderVersionWroteIsTakenApart) {
+  testing::TempDir dir;
+  const std::string path = dir.file("history.conf");
+  writeHistoryPlace(path, HistoryPlace{"", "postgresql://peintre:s3cret@atelier/chromaflow", "atelier-1", "s3cret"});
+  const std::string written = testing::readBytes(path);
+  EXPECT_EQ(written.find("s3cret"), std::string::npos) << written;
+  EXPECT_EQ(readHistoryPlace(path).shared, "postgresql://peintre@atelier/chromaflow");
+
+  testing::writeBytes(path, "partage=host=atelier password='s3 cret' dbname=chromaflow\nmachine=atelier-1\n");
+  const HistoryPlace kept = readHistoryPlace(path);
+  EXPECT_EQ(kept.shared, "host=atelier dbname=chromaflow");
+  EXPECT_EQ(kept.password, "s3 cret");
+}
+
 }  // namespace
 }  // namespace chromaflow

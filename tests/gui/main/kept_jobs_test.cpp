@@ -1,7 +1,9 @@
 // The program keeping its jobs: a job painted on the simulated machine lands in the history file,
 // "Terminer le chantier" ends it, the status bar tells where the jobs go and when they do not get
 // there, and the "Historique" dialog moves them elsewhere, for this run and the next ones. A
-// choice that cannot be read at start is told there too, and the jobs stay on this PC.
+// choice that cannot be read at start is told there too, and the jobs stay on this PC. The shared
+// server's password goes to the desktop's keychain, never to the choice's file; without a
+// keychain it serves this run only, and the status bar says so.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "core/session/session.h"
 #include "gui/dialogs/history_settings_dialog.h"
 #include "gui/main/main_window.h"
+#include "gui/main/password_keeper.h"
 #include "gui/main/program.h"
 #include "history/history_place.h"
 #include "history/program_history.h"
@@ -153,6 +160,155 @@ TEST(KeptJobs, AChoiceThatCannotBeReadAtStartIsToldOnTheStatusBarAndTheJobsStayH
                                               ") n'a pas été lu : ses liens symboliques tournent en rond. "
                                               "L'historique reste sur ce poste.");
   EXPECT_NE(status->styleSheet().indexOf("#b00000"), -1);
+}
+
+// The desktop's keychain, which the offscreen tests have not: passwords by key, or no keychain
+// at all. It answers from the event loop, as the real one does.
+class FakeKeychain : public PasswordKeeper {
+ public:
+  bool present = true;
+  std::map<std::string, std::string> kept;
+  // Finds held until answered (a keychain waiting for the operator to unlock it).
+  bool holding = false;
+  std::vector<std::function<void()>> held;
+
+  void keep(const std::string& key, const std::string& password, Done done) override {
+    QTimer::singleShot(0, &answers_, [this, key, password, done] {
+      if (present) kept[key] = password;
+      done({present ? Outcome::Done : Outcome::NoKeeper, {}, {}});
+    });
+  }
+  void find(const std::string& key, Done done) override {
+    auto answer = [this, key, done] {
+      const auto found = kept.find(key);
+      done({!present ? Outcome::NoKeeper : found == kept.end() ? Outcome::NotFound : Outcome::Done,
+            found == kept.end() ? std::string() : found->second, {}});
+    };
+    if (holding)
+      held.push_back(answer);
+    else
+      QTimer::singleShot(0, &answers_, answer);
+  }
+
+ private:
+  QObject answers_;
+};
+
+// The program started as main() starts it: the choice read from its file (`choice` written there
+// first), the keychain holding `inKeychain`.
+struct KeptPlace {
+  QTemporaryDir folder;
+  std::string file = folder.filePath("history.sqlite").toStdString();
+  std::string choiceFile = folder.filePath("history.conf").toStdString();
+  FakeKeychain keychain;
+  ProgramHistory jobs;
+
+  KeptPlace(const std::string& choice, std::map<std::string, std::string> inKeychain, bool keychainPresent,
+            bool keychainHolds)
+      : jobs(startingPlace(choice), [](const HistoryPlace&) { return nullptr; }) {
+    keychain.kept = std::move(inKeychain);
+    keychain.present = keychainPresent;
+    keychain.holding = keychainHolds;
+  }
+  HistoryPlace startingPlace(const std::string& choice) {
+    if (!choice.empty()) std::ofstream(choiceFile, std::ios::binary) << choice;
+    HistoryPlace place = readHistoryPlace(choiceFile);
+    place.localPath = file;
+    return place;
+  }
+};
+
+struct KeychainRig : KeptPlace, ProgramRig {
+  explicit KeychainRig(const std::string& choice = {}, std::map<std::string, std::string> inKeychain = {},
+                       bool keychainPresent = true, bool keychainHolds = false)
+      : KeptPlace(choice, std::move(inKeychain), keychainPresent, keychainHolds),
+        ProgramRig(&jobs, choiceFile, &keychain) {}
+
+  // "Historique", the shared history's connection typed (nothing: left as shown) and "OK";
+  // what the dialog showed of it.
+  std::string choose(std::optional<std::string> typed) {
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = dynamic_cast<HistorySettingsDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QCheckBox*>(QStringLiteral("CBPartage"))->setChecked(true);
+      auto* server = dialog->findChild<QLineEdit*>(QStringLiteral("EditServeur"));
+      shown = server->text().toStdString();
+      if (typed) server->setText(QString::fromStdString(*typed));
+      dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    action("MIHistoriqueReglages")->trigger();
+    QApplication::processEvents();  // the keychain's answer
+    run(1'000);                     // the status bar
+    return shown;
+  }
+  std::string choiceFileText() const {
+    std::ifstream in(choiceFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string statusLine() const { return find<QLabel>("StatusPanelHistorique")->text().toStdString(); }
+};
+
+// A server that does not answer, with and without its password.
+const std::string kServer = "postgresql://peintre@127.0.0.1:1/chromaflow?connect_timeout=1";
+const std::string kServerWithPassword = "postgresql://peintre:s3cret@127.0.0.1:1/chromaflow?connect_timeout=1";
+const std::string kNoKeychain =
+    "Aucun trousseau de mots de passe sur ce poste : le mot de passe de l'historique partagé ne sert que pour "
+    "cette session.";
+
+TEST(KeptJobs, APasswordTypedGoesToTheKeychainAndNeverToTheChoicesFile) {
+  KeychainRig rig;
+  rig.choose(kServerWithPassword);
+  EXPECT_EQ(rig.choiceFileText().find("s3cret"), std::string::npos) << rig.choiceFileText();
+  EXPECT_EQ(readHistoryPlace(rig.choiceFile).shared, kServer);
+  EXPECT_EQ(rig.keychain.kept[kServer], "s3cret");
+  EXPECT_EQ(rig.jobs.place().shared, kServer);
+  EXPECT_EQ(rig.jobs.place().password, "s3cret");
+  EXPECT_EQ(rig.statusLine().find("trousseau"), std::string::npos) << rig.statusLine();
+  // Shown again without it; "OK" on the same connection keeps it.
+  EXPECT_EQ(rig.choose(std::nullopt), kServer);
+  EXPECT_EQ(rig.jobs.place().password, "s3cret");
+}
+
+TEST(KeptJobs, WithoutAKeychainThePasswordServesThisRunAndTheStatusBarSaysSo) {
+  KeychainRig rig({}, {}, false);
+  rig.choose(kServerWithPassword);
+  EXPECT_EQ(rig.jobs.place().password, "s3cret");
+  EXPECT_NE(rig.statusLine().find(kNoKeychain), std::string::npos) << rig.statusLine();
+  EXPECT_EQ(rig.choiceFileText().find("s3cret"), std::string::npos) << rig.choiceFileText();
+}
+
+TEST(KeptJobs, AtStartThePasswordComesFromTheKeychainOrFromAChoiceAnOlderVersionKept) {
+  {
+    KeychainRig rig("partage=" + kServer + "\nmachine=atelier-1\n", {{kServer, "s3cret"}});
+    EXPECT_EQ(rig.jobs.place().shared, kServer);
+    EXPECT_EQ(rig.jobs.place().password, "s3cret");
+  }
+  // The older choice's password is used, then, at the next "OK", moved to the keychain.
+  KeychainRig rig("partage=" + kServerWithPassword + "\nmachine=atelier-1\n");
+  EXPECT_EQ(rig.jobs.place().shared, kServer);
+  EXPECT_EQ(rig.jobs.place().password, "s3cret");
+  EXPECT_EQ(rig.choose(std::nullopt), kServer);
+  EXPECT_EQ(rig.choiceFileText().find("s3cret"), std::string::npos) << rig.choiceFileText();
+  EXPECT_EQ(rig.keychain.kept[kServer], "s3cret");
+  EXPECT_EQ(rig.jobs.place().password, "s3cret");
+}
+
+TEST(KeptJobs, APasswordTheKeychainGivesWhileAJobRunsIsUsedOnceTheJobEnds) {
+  KeychainRig rig("partage=" + kServer + "\nmachine=atelier-1\n", {{kServer, "s3cret"}}, true, true);
+  rig.openExample();
+  rig.find<QRadioButton>("RBStart")->click();
+  rig.find<QPushButton>("BPistolet")->click();
+  rig.run(20'000);
+  ASSERT_TRUE(rig.session.jobRunning());
+  ASSERT_EQ(rig.keychain.held.size(), 1u);
+  rig.keychain.held.front()();
+  // The job goes on in the history it began in.
+  EXPECT_TRUE(rig.session.jobRunning());
+  EXPECT_EQ(rig.jobs.place().password, "");
+  rig.action("MITerminerChantier")->trigger();
+  EXPECT_EQ(rig.jobs.place().password, "s3cret");
+  EXPECT_EQ(rig.jobs.place().shared, kServer);
 }
 
 }  // namespace
